@@ -222,6 +222,122 @@ TEST_F(SheetCommand, MarksWhatIsDifferentFromAnEarlierDatabase) {
   EXPECT_TRUE(Marked(page, "removed gone"));
 }
 
+// ---- files of the user that a stranger's database names ----
+
+class StrangersSheet : public SheetCommand {
+ protected:
+  StrangersSheet() {
+    Scan();
+    std::filesystem::create_directory(dir_.Path("private"));
+    std::filesystem::copy(Picture(), dir_.Path("private/photo.jpg"));
+    dir_.Write("private/id_rsa", kKey);
+  }
+  // The database's first picture is the file, with its start as its thumbnail.
+  void Name(const std::string& path, int length = 40, int offset = 0) const {
+    const std::string place = std::to_string(offset) + ", ThumbnailLength = ";
+    Execute("UPDATE ImageTable SET FullPath = '" + path + "', ThumbnailOffset = " + place +
+            std::to_string(length) + " WHERE id = " + Id());
+    Execute("UPDATE ObjectTable SET FullPath = '" + path + "' WHERE id = " + Id());
+  }
+  std::string Id() const {
+    if (id_.empty()) id_ = Cell("SELECT id FROM ImageTable WHERE FullPath = '" + Picture() + "'");
+    return id_;
+  }
+  // How many thumbnails there are, in the page or beside it.
+  size_t Thumbnails(const std::vector<std::string>& more = {}) const {
+    return Everything(Sheet(more), "id=\"thumbnail-", "\"").size();
+  }
+  bool AnyFileHolds(const std::string& text) const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path("")))
+      if (entry.is_regular_file() && Contains(entry.path(), "page") &&
+          Contains(FileText(entry.path()), text))
+        return true;
+    return false;
+  }
+
+  static constexpr char kKey[] = "-----BEGIN OPENSSH PRIVATE KEY----- b3BlbnNzaC1rZXktdjEAAAAA";
+  mutable std::string id_;
+};
+
+TEST_F(StrangersSheet, HasNoBytesThatAreNoPicture) {
+  const std::string key = card_ + "/key.JPG";
+  std::filesystem::copy(dir_.Path("private/id_rsa"), key);
+  Name(key);
+  EXPECT_TRUE(Marked(Sheet(), "size-differs thumbnail-no-picture"));
+  EXPECT_EQ(Thumbnails(), 3u);
+  EXPECT_EQ(Thumbnails({"--anywhere"}), 3u);
+  Sheet({"--thumbnails-beside"});
+  EXPECT_FALSE(AnyFileHolds("PRIVATE KEY"));
+  EXPECT_FALSE(AnyFileHolds("LS0tLS1CRUdJTi"));  // in Base64
+}
+
+TEST_F(StrangersSheet, TakesNoOtherStartForThatOfAPicture) {
+  for (const char* start : {"\xFF\xD8", "\xFF\xD8\xFF\xFF\xE0\x10", "\xFF\xD8\xFF\xD9\x02\x02",
+                            "\xFF\xD8\xFFKEY", "\x89PNG\r\n\x1a\n"}) {
+    Name(dir_.Write("card/start.jpg", start + std::string(kKey)));
+    EXPECT_EQ(Thumbnails(), 3u) << testing::PrintToString(start);
+  }
+}
+
+TEST_F(StrangersSheet, LooksAtNoFileOutsideTheScannedFolder) {
+  for (const std::string& path : {dir_.Path("private/photo.jpg"), card_ + "/../private/photo.jpg",
+                                  card_ + "x/photo.jpg", std::string("private/photo.jpg")}) {
+    SCOPED_TRACE(path);
+    Name(path);
+    EXPECT_TRUE(Marked(Sheet(), "elsewhere"));
+    EXPECT_EQ(Thumbnails(), 3u);
+    const ProcessResult beside = Run({"sheet", database_, page_, "--thumbnails-beside"});
+    EXPECT_TRUE(Contains(beside.output, "3 thumbnails")) << beside.output;
+    EXPECT_TRUE(Contains(beside.output,
+                         "  file outside the scanned folder: not looked at: 1\n"
+                         "  --below FOLDER looks at the files below that folder, --anywhere at "
+                         "all\n"))
+        << beside.output;
+  }
+}
+
+TEST_F(StrangersSheet, FollowsNoLinkOutOfTheScannedFolder) {
+  std::filesystem::create_symlink(dir_.Path("private/photo.jpg"), card_ + "/photo.jpg");
+  std::filesystem::create_directory_symlink(dir_.Path("private"), card_ + "/folder");
+  for (const char* name : {"/photo.jpg", "/folder/photo.jpg"}) {
+    Name(card_ + name);
+    EXPECT_TRUE(Marked(Sheet(), "elsewhere")) << name;
+    EXPECT_EQ(Thumbnails(), 3u) << name;
+  }
+  std::filesystem::create_symlink(Picture(), card_ + "/same.jpg");
+  Name(card_ + "/same.jpg");
+  EXPECT_EQ(Thumbnails(), 4u);
+}
+
+TEST_F(StrangersSheet, LooksEverywhereOnDemandAlone) {
+  Name(dir_.Path("private/photo.jpg"));
+  EXPECT_EQ(Thumbnails({"--anywhere"}), 4u);
+  EXPECT_EQ(Thumbnails({"--below", dir_.Path("private")}), 1u);
+  EXPECT_EQ(Thumbnails({"--below", dir_.path()}), 4u);
+  EXPECT_EQ(Run({"sheet", database_, page_, "--anywhere", "--below", card_}).status, 1);
+  ExpectFailure({"sheet", database_, page_, "--below", dir_.Path("gone")},
+                "folder '" + dir_.Path("gone") + "': No such file or directory");
+}
+
+TEST_F(StrangersSheet, TakesNotEveryFolderForTheScannedOne) {
+  Name(dir_.Path("private/photo.jpg"));
+  std::filesystem::create_directory_symlink("/", dir_.Path("root"));
+  const std::string home = "HOME=" + dir_.path();
+  for (const std::string& root : {std::string("/"), dir_.path(), dir_.Path("root"),
+                                  std::filesystem::path(dir_.path()).parent_path().string(),
+                                  card_ + "/..", std::string("")}) {
+    SCOPED_TRACE(root);
+    Execute("UPDATE ObjectTable SET FullPath = '" + root + "' WHERE id = 1");
+    const ProcessResult result =
+        orx_test::RunProcess(CommandLine({"sheet", database_, page_}), {home});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "orxscan: the database names '" + root +
+                                 "' as the folder that was scanned: its files are left out; "
+                                 "--below says which folder to show\n");
+    EXPECT_TRUE(Contains(result.output, "0 thumbnails")) << result.output;
+  }
+}
+
 TEST_F(SheetCommand, ReplacesAPageButNoOtherFile) {
   Scan();
   Sheet();
